@@ -3,6 +3,7 @@
 #include "chromium/chromiumcapturer.h"
 #include "enginesetup.h"
 #include "requests/cookiesfile.h"
+#include "requests/requesttexts.h"
 #include "testhttpserver.h"
 #include "testtlsserver.h"
 
@@ -38,6 +39,7 @@ private slots:
     void headersCookiesAndCredentialsReachTheirSiteOnly();
     void refusedCredentialsAreNotOfferedAgain();
     void proxyCarriesTheRequests();
+    void proxyGetsItsOwnCredentialsOnly();
     void untrustedCertificateOnlyWhenAskedAndSaid();
     void scriptAndStyleAreAddedBeforeTheCapture();
     void unusableFileFailsThePageBeforeItLoads();
@@ -227,6 +229,32 @@ void TestRequestOptions::proxyCarriesTheRequests()
     QVERIFY(capture(QUrl(address), &image, &reason));
     QVERIFY(!reason.isEmpty());
     QCOMPARE(proxy.requestCount(address), 1);
+}
+
+void TestRequestOptions::proxyGetsItsOwnCredentialsOnly()
+{
+    TestHttpServer proxy;
+    QVERIFY(proxy.start());
+    const QString address = QStringLiteral("http://login.example/page");
+    TestHttpServer::Response page
+        = TestHttpServer::page("<html><body style='margin:0;background:#00ff00'></body></html>");
+    page.proxyAuthorization = "Basic " + QByteArray("via:proxy-pw").toBase64();
+    page.authorization = "Basic " + QByteArray("ann:site-pw").toBase64();
+    proxy.route(address, page);
+    CaptureOptions options;
+    QVERIFY(ParseProxyUrl(QStringLiteral("http://via:proxy-pw@127.0.0.1:%1").arg(proxy.port()),
+        &options.proxy, &options.proxyUser, &options.proxyPassword, nullptr));
+    options.authUser = QStringLiteral("ann");
+    options.authPassword = QStringLiteral("site-pw");
+    m_engine->setOptions(options);
+    const auto defaults = qScopeGuard([this] { m_engine->setOptions(CaptureOptions()); });
+    QImage image;
+    QString reason;
+    QVERIFY(capture(QUrl(address), &image, &reason));
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
+    QVERIFY(near(image.pixelColor(100, 100), QColor(0, 255, 0)));
+    QCOMPARE(proxy.requestHeader(address, "Proxy-Authorization"), page.proxyAuthorization);
+    QCOMPARE(proxy.requestHeader(address, "Authorization"), page.authorization);
 }
 
 void TestRequestOptions::untrustedCertificateOnlyWhenAskedAndSaid()
