@@ -46,6 +46,7 @@ private slots:
     void initTestCase();
     void usageErrorsExitWithTwo_data();
     void usageErrorsExitWithTwo();
+    void passwordsStayOutOfMessages();
     void listsWithoutAddressesExitWithTwo();
     void helpAndVersion();
     void mixedInputsReportEachPageAndExitWithOne();
@@ -157,6 +158,28 @@ void TestConvertCommand::usageErrorsExitWithTwo_data()
     QTest::newRow("header and footer on qt")
         << QStringList { "--engine", "qt", "--pdf-header-footer", "a.html" }
         << "--pdf-header-footer cannot be honoured by the Qt WebEngine engine";
+    // The request options' files are read at once; a bad one is named with its line.
+    const QString cookies = TestPages::writePage(
+        m_dir.path(), QStringLiteral("bad-cookies.txt"), "# ok\nexample.com FALSE / FALSE 0 a b\n");
+    const QString script = TestPages::writePage(m_dir.path(), QStringLiteral("act.js"), "void 0;");
+    QTest::newRow("missing script") << QStringList { "--javascript", "/nonexistent/act.js",
+        "a.html" } << "--javascript: Cannot read /nonexistent/act.js";
+    QTest::newRow("missing style")
+        << QStringList { "--style", "/nonexistent/look.css", "a.html" } << "--style: Cannot read";
+    QTest::newRow("malformed cookies") << QStringList { "--cookies", cookies, "a.html" }
+                                       << "line 2: the fields must be separated by tabs";
+    QTest::newRow("header") << QStringList { "--header", "NoColon", "a.html" }
+                            << "--header: a header is written 'Name: value'";
+    QTest::newRow("proxy") << QStringList { "--proxy", "ftp://proxy:21", "a.html" }
+                           << "--proxy: a proxy is written scheme://host:port";
+    QTest::newRow("auth twice") << QStringList { "--auth", "a:b", "--auth-file", script, "a.html" }
+                                << "give one";
+    QTest::newRow("header on qt") << QStringList { "--engine", "qt", "--header", "X-A: 1",
+        "a.html" } << "--header cannot be honoured by the Qt WebEngine engine";
+    QTest::newRow("script on qt") << QStringList { "--engine", "qt", "--javascript", script,
+        "a.html" } << "--javascript cannot be honoured by the Qt WebEngine engine";
+    QTest::newRow("auth key on qt") << QStringList { "--engine", "qt", "--set", "auth=a:b",
+        "a.html" } << "--auth cannot be honoured by the Qt WebEngine engine";
 }
 
 void TestConvertCommand::usageErrorsExitWithTwo()
@@ -166,6 +189,18 @@ void TestConvertCommand::usageErrorsExitWithTwo()
     QCOMPARE(run(arguments), 2);
     QVERIFY2(m_err.contains(message), qPrintable(m_err));
     QVERIFY(m_out.isEmpty());
+}
+
+void TestConvertCommand::passwordsStayOutOfMessages()
+{
+    const QString noUser
+        = TestPages::writePage(m_dir.path(), QStringLiteral("auth.txt"), "hunter2\n");
+    for (const QStringList& arguments : { QStringList { "--auth", "hunter2", "a.html" },
+             QStringList { "--auth-file", noUser, "a.html" },
+             QStringList { "--proxy", "gopher://ann:hunter2@proxy:70", "a.html" } }) {
+        QCOMPARE(run(arguments), 2);
+        QVERIFY2(!m_err.contains(QStringLiteral("hunter2")), qPrintable(m_err));
+    }
 }
 
 void TestConvertCommand::listsWithoutAddressesExitWithTwo()
